@@ -1,4 +1,4 @@
-#include "png_writer.h"
+#include "png/png_writer.h"
 
 #include <cairo.h>
 
