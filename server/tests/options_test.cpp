@@ -1,4 +1,5 @@
 #include "options.h"
+#include "pg_db.h"
 
 #include <gtest/gtest.h>
 
@@ -75,11 +76,51 @@ TEST(ParseOptions, RefusesWhatItCannotRead) {
       {"--trust-proxy", "10.0.0.0/8"},
       {"--port", "1"},
       {"extra"},
+      {"--copy-records"},
+      {"--copy-records", "a.sqlite"},
+      {"--copy-records", "", "b.sqlite"},
   };
   for (const auto& args : cases) {
     std::string error;
     EXPECT_FALSE(ParseOptions(args, error)) << args[0];
     EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(ParseOptions, ReadsACopyOfTheRecords) {
+  std::string error;
+  const auto copy = ParseOptions({"--copy-records", "old.sqlite", "postgresql://u@127.0.0.1:5432/scores"}, error);
+  ASSERT_TRUE(copy) << error;
+  ASSERT_TRUE(copy->copy_records);
+  EXPECT_EQ(copy->copy_records->first, "old.sqlite");
+  EXPECT_EQ(copy->copy_records->second, "postgresql://u@127.0.0.1:5432/scores");
+  EXPECT_FALSE(ParseOptions({}, error)->copy_records);
+}
+
+// A file name keeps meaning SQLite; PostgreSQL is named by an address or by
+// libpq's words, and the log names it without the password.
+TEST(PostgresTarget, TellsADatabaseFromAFileAndHidesThePassword) {
+  const struct {
+    const char* target;
+    bool postgres;
+    const char* shown;
+  } cases[] = {
+      {"scores.sqlite", false, ""},
+      {"/var/lib/aerovell/scores.sqlite", false, ""},
+      {"postgres.sqlite", false, ""},
+      {"./a=b.sqlite", false, ""},
+      {"x=1", false, ""},
+      {"postgresql://aerovell@127.0.0.1:5432/scores", true, "postgresql://aerovell@127.0.0.1:5432/scores"},
+      {"postgres://aerovell:secret@127.0.0.1/scores?sslmode=disable", true, "postgresql://aerovell@127.0.0.1/scores"},
+      {"host=127.0.0.1 port=5433 dbname=scores user=game password=secret", true,
+       "postgresql://game@127.0.0.1:5433/scores"},
+      {"dbname=scores", true, "postgresql:///scores"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsPostgresTarget(c.target), c.postgres) << c.target;
+    if (c.postgres) {
+      EXPECT_EQ(DescribePostgresTarget(c.target), c.shown) << c.target;
+    }
   }
 }
 
